@@ -1,4 +1,5 @@
 #include "veldiaglog.h"
+#include "velmaskaddress.h"
 #include "veltestdrives.h"
 
 #include <QDateTime>
@@ -7,6 +8,7 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <sys/stat.h>
 
 namespace {
 
@@ -61,6 +63,12 @@ private slots:
     void missingDriveLosesMessagesSilently();
     void uninstallRestoresDefault();
     void messageAfterStaticDestruction();
+    void passwordsMasked_data();
+    void passwordsMasked();
+    void logFileIsPrivate_data();
+    void logFileIsPrivate();
+    void longMessageCut();
+    void diagnosticLinesOnlyInDiagnosticMode();
 
 private:
     VelTestDrives* m_pDrives = nullptr;
@@ -188,6 +196,108 @@ void TstDiagLog::messageAfterStaticDestruction()
     const QByteArray stars = QByteArray(113, '*') + "\r\n";
     QVERIFY2(log.endsWith("WarningContent: late\r\n\r\n" + stars), log.constData());
     QCOMPARE(log.count(stars), 4); // the early block and the late one, whole
+}
+
+void TstDiagLog::passwordsMasked_data()
+{
+    QTest::addColumn<bool>("bWholeUrl"); // velMaskUrl, else text through the log
+    QTest::addColumn<QString>("strText");
+    QTest::addColumn<QString>("strShown");
+    QTest::newRow("engine line") << false
+        << "open source: rtsp://teacher:S3cretPW@127.0.0.1:554/cam720"
+        << "open source: rtsp://teacher:***@127.0.0.1:554/cam720";
+    QTest::newRow("no path, in brackets") << false
+        << "The return code of source <<rtsp://teacher:S3cretPW@10.0.0.1>> is: 0"
+        << "The return code of source <<rtsp://teacher:***@10.0.0.1>> is: 0";
+    QTest::newRow("two addresses in one command") << false
+        << R"({"name":"rtsp://a:pw1@h1/x","source":"rtmp://b:pw2@h2"})"
+        << R"({"name":"rtsp://a:***@h1/x","source":"rtmp://b:***@h2"})";
+    QTest::newRow("'@' inside the password") << false << "rtsp://u:p@ss@h/x" << "rtsp://u:***@h/x";
+    QTest::newRow("address in a query") << false << "http://h/p?u=rtsp://a:b@c/"
+                                        << "http://h/p?u=rtsp://a:***@c/";
+    QTest::newRow("user without password kept") << false << "rtsp://token@h/x"
+                                                << "rtsp://token@h/x";
+    QTest::newRow("port is no password") << false << "rtsp://h:554/a@b" << "rtsp://h:554/a@b";
+    QTest::newRow("whole address: a blank in the password") << true << "rtsp://u:my pw@h:554/x"
+                                                            << "rtsp://u:***@h:554/x";
+    QTest::newRow("whole address: no scheme") << true << "u:pw@h" << "u:pw@h";
+}
+
+void TstDiagLog::passwordsMasked()
+{
+    QFETCH(bool, bWholeUrl);
+    QFETCH(QString, strText);
+    QFETCH(QString, strShown);
+    if (bWholeUrl) {
+        QCOMPARE(velMaskUrl(strText), strShown);
+        return;
+    }
+    QCOMPARE(velMaskAddresses(strText), strShown);
+    velDiagLogHandler(QtDebugMsg, QMessageLogContext(), strText);
+    const QList<QByteArray> lines = readAll(m_pDrives->d(logName())).split('\n');
+    QCOMPARE(lines.at(6).chopped(1), "DebugContent: " + strShown.toLatin1());
+}
+
+// The log was 0644: other users of a classroom PC could read what the page
+// sent. A log left by an earlier run is narrowed, its content kept.
+void TstDiagLog::logFileIsPrivate_data()
+{
+    QTest::addColumn<bool>("bOldFile");
+    QTest::newRow("created by the handler") << false;
+    QTest::newRow("left readable by an earlier run") << true;
+}
+
+void TstDiagLog::logFileIsPrivate()
+{
+    QFETCH(bool, bOldFile);
+    const QString strLog = m_pDrives->d(logName());
+    if (bOldFile) {
+        QFile old(strLog);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("earlier\r\n");
+        old.close();
+        QVERIFY(::chmod(QFile::encodeName(strLog).constData(), 0644) == 0);
+    }
+    velDiagLogHandler(QtDebugMsg, QMessageLogContext(), QStringLiteral("m"));
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(strLog).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QCOMPARE(readAll(strLog).startsWith("earlier\r\n"), bOldFile);
+    QVERIFY(readAll(strLog).contains("DebugContent: m\r\n"));
+}
+
+// 2,000 cameras with a 4 MiB name wrote 22 GB of warnings in 90 s.
+void TstDiagLog::longMessageCut()
+{
+    const QString strName(4 * 1024 * 1024, QLatin1Char('x'));
+    velDiagLogHandler(QtWarningMsg, QMessageLogContext(),
+                      "setMinimumSize: (" + strName + ") Negative sizes");
+    const QByteArray log = readAll(m_pDrives->d(logName()));
+    QVERIFY2(log.size() < 8 * 1024, qPrintable(QString::number(log.size())));
+    QVERIFY(log.contains("WarningContent: setMinimumSize: (xxxx"));
+    QVERIFY2(log.contains(" [... cut, the message had 4194337 characters]\r\n"), log.right(300));
+}
+
+// The engine's "open source" and "return code" lines reached the console of
+// every start; they belong to the diagnostic mode (and then to its log).
+void TstDiagLog::diagnosticLinesOnlyInDiagnosticMode()
+{
+    velInstallDiagLog();
+    QVERIFY(!velCheckLogMarker());
+    velDiagnostic(QStringLiteral("open source: rtsp://teacher:S3cretPW@10.0.0.1/a"));
+    QVERIFY(!QFile::exists(m_pDrives->d(logName())));
+
+    QFile marker(m_pDrives->c("beginLog.txt"));
+    QVERIFY(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    QVERIFY(velCheckLogMarker());
+    velDiagnostic(QStringLiteral("open source: rtsp://teacher:S3cretPW@10.0.0.1/a"));
+    const QByteArray log = readAll(m_pDrives->d(logName()));
+    QVERIFY2(log.contains("DebugContent: open source: rtsp://teacher:***@10.0.0.1/a\r\n"),
+             log.constData());
+    QVERIFY(!log.contains("S3cretPW"));
+    QFile::remove(m_pDrives->c("beginLog.txt"));
+    velCheckLogMarker();
 }
 
 int main(int argc, char* argv[])

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <sys/stat.h>
 #include <thread>
 
 namespace
@@ -130,6 +131,7 @@ private slots:
     void initialState();
     void snapshotFileName_data();
     void snapshotFileName();
+    void posterIsPrivate();
     void pictureBox_data();
     void pictureBox();
     void posterAndNoSignal_data();
@@ -147,14 +149,17 @@ private slots:
 #endif
 
 private:
-    QTemporaryDir m_tempDir;
+    QTemporaryDir m_tempDir;    // the user's runtime directory
+    QTemporaryDir m_publicTemp; // what everyone's /tmp stands for
     std::unique_ptr<VelTestDrives> m_pDrives;
+    QString posterDir() const { return m_tempDir.path() + "/vel-controls"; }
 };
 
 void TstVelVideoLabel::initTestCase()
 {
     QVERIFY(m_tempDir.isValid());
-    qputenv("TMPDIR", m_tempDir.path().toUtf8());
+    qputenv("XDG_RUNTIME_DIR", m_tempDir.path().toUtf8());
+    qputenv("TMPDIR", m_publicTemp.path().toUtf8());
 }
 
 void TstVelVideoLabel::init()
@@ -192,18 +197,43 @@ void TstVelVideoLabel::snapshotFileName_data()
                                           << "rtsp_--cam+local_554-a-b+sdp?x=1.png";
     QTest::newRow("no address") << ""
                                 << ".png";
+    QTest::newRow("user and password stay in the name")
+        << "rtsp://teacher:S3cretPW@127.0.0.1/cam"
+        << "rtsp_--teacher_S3cretPW@127+0+0+1-cam.png";
 }
 
 void TstVelVideoLabel::snapshotFileName()
 {
     QFETCH(QString, strUrl);
     QFETCH(QString, strName);
-    const QString strExpected = m_tempDir.path() + "/" + strName;
+    const QString strExpected = posterDir() + "/" + strName;
     QCOMPARE(VelVideoLabel::snapshotPathFor(strUrl), strExpected);
     VelVideoLabel label;
-    QCOMPARE(label.snapshotPath(), m_tempDir.path() + "/.png"); // no player yet
+    QCOMPARE(label.snapshotPath(), posterDir() + "/.png"); // no player yet
     pointAt(label, strUrl);
     QCOMPARE(label.snapshotPath(), strExpected);
+}
+
+// The poster of rtsp://teacher:S3cretPW@... was written 0644 into /tmp, where
+// every user can list the password in its name and look at the classroom.
+void TstVelVideoLabel::posterIsPrivate()
+{
+    const QString strUrl = "rtsp://teacher:S3cretPW@127.0.0.1:8554/cam720";
+    const QString strPoster = VelVideoLabel::snapshotPathFor(strUrl);
+    QFile::remove(strPoster);
+    VelVideoLabel label;
+    pointAt(label, strUrl);
+    label.sltSetPixmap(solid(Qt::red));
+    QVERIFY(!label.wantsSnapshot()); // saved
+
+    struct stat info {};
+    QVERIFY(::stat(QFile::encodeName(strPoster).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), 0600);
+    QVERIFY(::stat(QFile::encodeName(posterDir()).constData(), &info) == 0);
+    QCOMPARE(int(info.st_mode & 0777), 0700);
+    // (The test's drives live there too.)
+    QCOMPARE(QDir(m_publicTemp.path()).entryList({"*.png"}, QDir::Files), QStringList());
+    QCOMPARE(colourName(QImage(strPoster).pixel(10, 10)), QString("red"));
 }
 
 void TstVelVideoLabel::pictureBox_data()
