@@ -204,23 +204,26 @@ void TstDiagLog::passwordsMasked_data()
     QTest::addColumn<QString>("strText");
     QTest::addColumn<QString>("strShown");
     QTest::newRow("engine line") << false
-        << "open source: rtsp://teacher:S3cretPW@127.0.0.1:554/cam720"
-        << "open source: rtsp://teacher:***@127.0.0.1:554/cam720";
-    QTest::newRow("no path, in brackets") << false
-        << "The return code of source <<rtsp://teacher:S3cretPW@10.0.0.1>> is: 0"
+                                 << "open source: rtsp://teacher:S3cretPW@127.0.0.1:554/cam720"
+                                 << "open source: rtsp://teacher:***@127.0.0.1:554/cam720";
+    QTest::newRow("no path, in brackets")
+        << false << "The return code of source <<rtsp://teacher:S3cretPW@10.0.0.1>> is: 0"
         << "The return code of source <<rtsp://teacher:***@10.0.0.1>> is: 0";
-    QTest::newRow("two addresses in one command") << false
-        << R"({"name":"rtsp://a:pw1@h1/x","source":"rtmp://b:pw2@h2"})"
+    QTest::newRow("two addresses in one command")
+        << false << R"({"name":"rtsp://a:pw1@h1/x","source":"rtmp://b:pw2@h2"})"
         << R"({"name":"rtsp://a:***@h1/x","source":"rtmp://b:***@h2"})";
-    QTest::newRow("'@' inside the password") << false << "rtsp://u:p@ss@h/x" << "rtsp://u:***@h/x";
+    QTest::newRow("'@' inside the password") << false << "rtsp://u:p@ss@h/x"
+                                             << "rtsp://u:***@h/x";
     QTest::newRow("address in a query") << false << "http://h/p?u=rtsp://a:b@c/"
                                         << "http://h/p?u=rtsp://a:***@c/";
     QTest::newRow("user without password kept") << false << "rtsp://token@h/x"
                                                 << "rtsp://token@h/x";
-    QTest::newRow("port is no password") << false << "rtsp://h:554/a@b" << "rtsp://h:554/a@b";
+    QTest::newRow("port is no password") << false << "rtsp://h:554/a@b"
+                                         << "rtsp://h:554/a@b";
     QTest::newRow("whole address: a blank in the password") << true << "rtsp://u:my pw@h:554/x"
                                                             << "rtsp://u:***@h:554/x";
-    QTest::newRow("whole address: no scheme") << true << "u:pw@h" << "u:pw@h";
+    QTest::newRow("whole address: no scheme") << true << "u:pw@h"
+                                              << "u:pw@h";
 }
 
 void TstDiagLog::passwordsMasked()
@@ -259,7 +262,7 @@ void TstDiagLog::logFileIsPrivate()
         QVERIFY(::chmod(QFile::encodeName(strLog).constData(), 0644) == 0);
     }
     velDiagLogHandler(QtDebugMsg, QMessageLogContext(), QStringLiteral("m"));
-    struct stat info {};
+    struct stat info = {};
     QVERIFY(::stat(QFile::encodeName(strLog).constData(), &info) == 0);
     QCOMPARE(int(info.st_mode & 0777), 0600);
     QCOMPARE(readAll(strLog).startsWith("earlier\r\n"), bOldFile);
